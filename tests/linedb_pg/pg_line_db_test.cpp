@@ -1,29 +1,31 @@
 // What a line database address says before any server is asked: a password never shown, and a
 // setting without a valid value named.
-#include "linedb/pg/pg_line_db.h"
+#include "linedb_pg/pg_line_db.h"
 
 #include <gtest/gtest.h>
 
 namespace ctrlprog {
 namespace {
 
-TEST(PgLineDb, AnAddressIsShownWithItsPasswordMasked) {
+TEST(PgLineDb, AnAddressIsShownFromItsSettingsWithoutItsPassword) {
   const struct {
     std::string uri, shown;
     bool password;
   } cases[] = {
       {"postgresql://station1:Sup3rS3cret@db.line/ctrlprog_line",
-       "postgresql://station1:***@db.line/ctrlprog_line", true},
+       "user=station1 dbname=ctrlprog_line host=db.line", true},
       {"postgres://station1:p%40ss@db.line:5433/x?sslmode=require",
-       "postgres://station1:***@db.line:5433/x?sslmode=require", true},
+       "user=station1 dbname=x host=db.line port=5433 sslmode=require", true},
       {"postgresql://station1@db.line/x?password=Sup3rS3cret&sslmode=require",
-       "postgresql://station1@db.line/x?password=***&sslmode=require", true},
+       "user=station1 dbname=x host=db.line sslmode=require", true},
       {"host=db.line user=station1 password=Sup3rS3cret dbname=x",
-       "host=db.line user=station1 password=*** dbname=x", true},
-      {"host=db.line password = 'a b\\'c' dbname=x", "host=db.line password = *** dbname=x", true},
-      {"postgresql://station1@db.line/ctrlprog_line", "postgresql://station1@db.line/ctrlprog_line",
-       false},
-      {"host=db.line user=station1 dbname=x", "host=db.line user=station1 dbname=x", false},
+       "user=station1 dbname=x host=db.line", true},
+      {"host=db.line password = 'a b\\'c' dbname=x", "dbname=x host=db.line", true},
+      {"host='/run/a b' dbname=x", "dbname=x host='/run/a b'", false},
+      {"postgresql://station1@db.line/ctrlprog_line",
+       "user=station1 dbname=ctrlprog_line host=db.line", false},
+      {"postgresql://[::1/ctrlprog_line", "(an address that does not parse)", false},
+      {"postgresql://u:Sekr3t%zz@h/d", "(an address that does not parse)", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PgLineDb::Masked(c.uri), c.shown) << c.uri;
